@@ -1,0 +1,51 @@
+// The page-side bridge: window.__SHELL__.invoke(name, args) asks the host to run a host
+// command or a built-in function and returns a Promise of its JSON reply.
+// Page script cannot reach the host's message channel itself: that lives in a separate
+// script world (relay.js), which forwards calls made by this page's top-level document only.
+(() => {
+    'use strict';
+    if (window.__SHELL__) {
+        return;
+    }
+    const pending = new Map();
+    let lastId = 0;
+
+    document.addEventListener('__shell_reply', (event) => {
+        let reply;
+        try {
+            reply = JSON.parse(event.detail);
+        } catch {
+            return;
+        }
+        const call = pending.get(reply.id);
+        if (!call) {
+            return;
+        }
+        pending.delete(reply.id);
+        if (reply.ok) {
+            call.resolve(reply.value);
+        } else {
+            call.reject(new Error(reply.error));
+        }
+    });
+
+    const invoke = (name, args) => new Promise((resolve, reject) => {
+        const id = ++lastId;
+        let message;
+        try {
+            message = JSON.stringify({ id, name: String(name), args: args === undefined ? null : args });
+        } catch (error) {
+            reject(error);
+            return;
+        }
+        pending.set(id, { resolve, reject });
+        document.dispatchEvent(new CustomEvent('__shell_invoke', { detail: message }));
+    });
+
+    Object.defineProperty(window, '__SHELL__', {
+        value: Object.freeze({ invoke }),
+        enumerable: false,
+        configurable: false,
+        writable: false,
+    });
+})();
