@@ -103,6 +103,10 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* state, gpointer data)
     auto& native = static_cast<Window*>(data)->native();
     native.fullscreen = (state->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     native.maximized = (state->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    if (!native.fullscreen) {
+        // Back from fullscreen: a fixed-size window gets its fixed size again.
+        gtk_window_set_resizable(native.window, native.resizable ? TRUE : FALSE);
+    }
     return FALSE;
 }
 
@@ -155,6 +159,9 @@ std::expected<void, std::string> Window::set_fullscreen(bool fullscreen)
         return window_gone();
     }
     if (fullscreen) {
+        // A fixed-size window tells the window manager its minimum and maximum size are the
+        // same, which keeps it from covering the monitor; lift that while fullscreen.
+        gtk_window_set_resizable(m_native->window, TRUE);
         gtk_window_fullscreen(m_native->window);
     } else {
         gtk_window_unfullscreen(m_native->window);
