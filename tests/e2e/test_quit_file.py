@@ -23,11 +23,11 @@ class QuitFileTest(E2ETestCase):
         (self.workdir / "quit").write_text("left over")
         velomar = self.start()
         self.assertFalse((self.workdir / "quit").exists())
-        lines = self.lines(velomar)
-        self.assertIn(STALE_LINE, lines)
-        self.assertLess(lines.index(STALE_LINE), lines.index("[INFO] detected linux platform"))
-        # The monitor's first look comes a second after it starts: it must find nothing.
+        # The monitor starts right after this line; its first look, a second later, must
+        # find nothing.
         velomar.wait_for_output("send_to_bottom: installed for window", EXIT_TIMEOUT)
+        lines = self.lines(velomar)
+        self.assertLess(lines.index(STALE_LINE), lines.index("[INFO] detected linux platform"))
         start = time.monotonic()
         while time.monotonic() - start < 2.5:
             self.assertIsNone(velomar.poll(), "the stale quit file ended the program")
