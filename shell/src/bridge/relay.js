@@ -1,5 +1,6 @@
 // Runs in the shell's own script world of the top-level frame: forwards the page's calls to
-// the host and hands the replies back to the bridge in the page's world.
+// the host and hands the replies back to the bridge in the page's world. The host delivers
+// its events in this world too (a "__shell_event" for the bridge, see webview_gtk.cpp).
 (() => {
     'use strict';
     const channel = window.webkit.messageHandlers.shell;

@@ -1,6 +1,9 @@
 // The GTK backend's private state behind the public App, AppHandle and Window classes.
 #pragma once
 
+#include "access.hpp"
+#include "builtins_events.hpp"
+#include "page_call.hpp"
 #include "shell/app.hpp"
 
 #include <gtk/gtk.h>
@@ -30,6 +33,7 @@ struct App::Native {
     std::shared_ptr<AppState> state = std::make_shared<AppState>();
     WebKitWebContext* web_context = nullptr;
     std::vector<std::unique_ptr<Window>> windows;
+    EventListeners event_listeners; // of the pages' event.listen calls
     int exit_code = 0;
     std::optional<std::string> setup_error;
     std::exception_ptr escaped; // from a handler, rethrown by run()
@@ -39,6 +43,9 @@ struct Window::Native {
     App::Native* app = nullptr;
     std::string label;
     std::string url; // the page the window was built with, for recovery without a history
+    // The address of the document the web view shows. Page calls are checked against it, not
+    // against the web view's URI, which names a page still loading as soon as it starts.
+    std::string committed_uri;
     GtkWindow* window = nullptr;
     WebKitWebView* web_view = nullptr;
     bool resizable = true;
@@ -49,6 +56,10 @@ struct Window::Native {
 };
 
 namespace gtk {
+
+// The application's own origin, where the embedded pages are served.
+inline constexpr const char* APP_SCHEME = "app";
+inline constexpr AppOrigin APP_ORIGIN{APP_SCHEME, "localhost"};
 
 // The one application of this process, for callbacks that only get a GTK object.
 App::Native* current_app();
@@ -86,6 +97,14 @@ WebKitWebContext* create_web_context(App::Native& app);
 // Creates the window's web view, wired for the bridge, failed loads and crash recovery.
 WebKitWebView* create_web_view(App::Native& app, Window& window,
                                const WindowBuilder::Settings& settings);
+
+// Answers a call made by the page of `window`: a built-in function, checked against the
+// access table with the committed document's address, or a host command.
+InvokeResult answer_page_call(Window& window, const PageCall& call);
+
+// Hands an event message (JSON text) to the page of `window`, whose bridge passes it to the
+// listener it names. Does nothing once the web view is gone.
+void deliver_page_event(Window& window, std::string_view message);
 
 // Tells the application's handler, then the window's listeners, of an event.
 void deliver_event(Window& window, WindowEvent& event);

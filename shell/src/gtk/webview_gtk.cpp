@@ -8,6 +8,7 @@
 #include "relay_js.hpp"
 #include "shell/log.hpp"
 
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <utility>
@@ -18,8 +19,8 @@ namespace {
 // The script world of the relay: page script never sees the host's message channel.
 constexpr const char* BRIDGE_WORLD = "shell-bridge";
 constexpr const char* CHANNEL = "shell";
-// The application's own origin, where its embedded pages are served.
-constexpr const char* APP_SCHEME = "app";
+// The DOM event by which the relay's world hands a host event to the page's bridge.
+constexpr std::string_view HOST_EVENT_NAME = "__shell_event";
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer data)
 {
@@ -85,7 +86,7 @@ gboolean on_load_failed(WebKitWebView* web_view, WebKitLoadEvent, gchar* failing
                    std::string("load failed: ") + failing_uri + ": " + error->message);
         // Shown at the failing address, so that reloading this document retries the page.
         const std::string html = error_document(failing_uri, classify(error), error->message);
-        webkit_web_view_load_alternate_html(web_view, html.c_str(), failing_uri, nullptr);
+        webkit_web_view_load_alternate_html(web_view, html.c_str(), failing_uri, failing_uri);
         return TRUE;
     });
 }
@@ -130,10 +131,7 @@ gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
             auto call = parse_page_call(text);
             g_free(text);
             if (call) {
-                const char* uri = webkit_web_view_get_uri(native.web_view);
-                CallSite site{.page_url = uri != nullptr ? uri : "",
-                              .window = std::ref(window)};
-                result = dispatch_page_call(*call, site, native.app->invoke_handler);
+                result = answer_page_call(window, *call);
             } else {
                 result = std::unexpected(call.error());
             }
@@ -149,8 +147,53 @@ gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
     });
 }
 
-// Developer tools open in a window of their own, never docked into the page's window.
-gboolean on_inspector_attach(WebKitWebInspector*, gpointer) { return TRUE; }
+void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent load_event, gpointer data)
+{
+    guarded([&] {
+        if (load_event != WEBKIT_LOAD_COMMITTED) {
+            return;
+        }
+        auto& native = static_cast<Window*>(data)->native();
+        const char* uri = webkit_web_view_get_uri(web_view);
+        native.committed_uri = uri != nullptr ? uri : "";
+        // The old document and its event listeners are gone.
+        native.app->event_listeners.forget_window(native.label);
+    });
+}
+
+void on_web_view_destroyed(GtkWidget*, gpointer data)
+{
+    guarded([&] {
+        auto& native = static_cast<Window*>(data)->native();
+        native.committed_uri.clear();
+        native.app->event_listeners.forget_window(native.label);
+    });
+}
+
+// Developer tools open in a window of their own, never docked into the page's window: when
+// WebKit offers to dock them, they go into a new top-level window instead.
+gboolean on_inspector_attach(WebKitWebInspector* inspector, gpointer)
+{
+    WebKitWebViewBase* tools = webkit_web_inspector_get_web_view(inspector);
+    if (tools == nullptr) {
+        return FALSE;
+    }
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Developer Tools");
+    gtk_window_set_default_size(GTK_WINDOW(window), 1000, 700);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(tools));
+    // Closing the window closes the tools; closing the tools closes the window.
+    g_signal_connect(window, "delete-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer tools_inspector) -> gboolean {
+                         webkit_web_inspector_close(WEBKIT_WEB_INSPECTOR(tools_inspector));
+                         return TRUE;
+                     }),
+                     inspector);
+    g_signal_connect_object(inspector, "closed", G_CALLBACK(gtk_widget_destroy), window,
+                            G_CONNECT_SWAPPED);
+    gtk_widget_show_all(window);
+    return TRUE;
+}
 
 void add_script(WebKitUserContentManager* manager, std::string_view source, const char* world)
 {
@@ -167,6 +210,24 @@ void add_script(WebKitUserContentManager* manager, std::string_view source, cons
 }
 
 } // namespace
+
+void deliver_page_event(Window& window, std::string_view message)
+{
+    WebKitWebView* web_view = window.native().web_view;
+    if (web_view == nullptr) {
+        return;
+    }
+    // Dispatched from the relay's world, where page script cannot have replaced
+    // CustomEvent or dispatchEvent; the message travels as a JSON string literal.
+    const std::string script =
+        "document.dispatchEvent(new CustomEvent('" + std::string(HOST_EVENT_NAME) +
+        "', { detail: " +
+        nlohmann::json(message).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) +
+        " }));";
+    webkit_web_view_evaluate_javascript(web_view, script.c_str(),
+                                        static_cast<gssize>(script.size()), BRIDGE_WORLD, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
 
 WebKitWebContext* create_web_context(App::Native& app)
 {
@@ -208,6 +269,8 @@ WebKitWebView* create_web_view(App::Native& app, Window& window,
     WebKitSettings* web_settings = webkit_web_view_get_settings(web_view);
     webkit_settings_set_enable_developer_extras(web_settings, TRUE);
 
+    g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), &window);
+    g_signal_connect(web_view, "destroy", G_CALLBACK(on_web_view_destroyed), &window);
     g_signal_connect(web_view, "load-failed", G_CALLBACK(on_load_failed), &window);
     g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                      &window);
