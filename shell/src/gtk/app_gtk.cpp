@@ -93,23 +93,7 @@ AppHandle App::handle() const { return AppHandle(m_native->state); }
 
 std::expected<std::optional<Monitor>, std::string> App::primary_monitor() const
 {
-    GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr) {
-        return std::unexpected("no display");
-    }
-    // The monitor that contains the screen point (0, 0): GDK answers with the nearest one
-    // when none contains it, so check.
-    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, 0, 0);
-    if (monitor == nullptr) {
-        return std::optional<Monitor>{};
-    }
-    GdkRectangle geometry;
-    gdk_monitor_get_geometry(monitor, &geometry);
-    if (geometry.x > 0 || geometry.y > 0 || geometry.x + geometry.width <= 0 ||
-        geometry.y + geometry.height <= 0) {
-        return std::optional<Monitor>{};
-    }
-    return std::optional<Monitor>{gtk::to_monitor(monitor)};
+    return gtk::primary_monitor();
 }
 
 void App::run()

@@ -61,20 +61,7 @@ public:
 
     std::expected<std::optional<Monitor>, std::string> primary_monitor() const override
     {
-        GdkDisplay* display = gdk_display_get_default();
-        if (display == nullptr) {
-            return Unexpected("no display");
-        }
-        // The window system's primary monitor; X servers without RandR name none, and then
-        // the first one stands in.
-        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-        if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) {
-            monitor = gdk_display_get_monitor(display, 0);
-        }
-        if (monitor == nullptr) {
-            return std::optional<Monitor>{};
-        }
-        return std::optional<Monitor>{to_monitor(monitor)};
+        return gtk::primary_monitor();
     }
 
     std::vector<std::string> window_labels() const override

@@ -112,5 +112,8 @@ void deliver_event(Window& window, WindowEvent& event);
 // Converts between GDK's monitor record and the shell's.
 Monitor to_monitor(GdkMonitor* monitor);
 
+// The monitor that contains the screen point (0, 0), or none.
+std::expected<std::optional<Monitor>, std::string> primary_monitor();
+
 } // namespace gtk
 } // namespace shell
