@@ -10,12 +10,19 @@
 namespace velomar {
 namespace {
 
+shell::Monitor monitor_of_size(shell::PhysicalSize size)
+{
+    shell::Monitor monitor;
+    monitor.size = size;
+    return monitor;
+}
+
 class FakeWindow final : public CommandWindow {
 public:
     std::vector<std::string> requests;
     std::expected<bool, std::string> fullscreen = false;
     std::expected<std::optional<shell::Monitor>, std::string> monitor =
-        std::optional<shell::Monitor>{shell::Monitor{.size = {1920, 1080}}};
+        std::optional<shell::Monitor>{monitor_of_size({1920, 1080})};
     bool fail_requests = false;
 
     std::expected<void, std::string> open_devtools() override { return record("devtools"); }
@@ -70,8 +77,9 @@ TEST(HostCommands, ToggleFullscreenSwitchesToTheOppositeState)
 TEST(HostCommands, RestoreWorkareaLeavesFullscreenThenSizesFromTheMonitorAndMovesToOrigin)
 {
     FakeWindow window;
-    window.monitor = std::optional<shell::Monitor>{
-        shell::Monitor{.size = {1280, 1024}, .position = {1920, 0}}};
+    auto second_monitor = monitor_of_size({1280, 1024});
+    second_monitor.position = {1920, 0};
+    window.monitor = std::optional<shell::Monitor>{second_monitor};
     window.fail_requests = true; // every step is still made
     restore_workarea(window);
     EXPECT_EQ(window.requests, (Requests{"fullscreen off", "size 1280x1023", "position 0,0"}));

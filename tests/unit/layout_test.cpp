@@ -8,7 +8,10 @@ namespace {
 
 shell::Monitor monitor(std::uint32_t width, std::uint32_t height, double scale)
 {
-    return shell::Monitor{.name = "test", .size = {width, height}, .scale_factor = scale};
+    shell::Monitor monitor;
+    monitor.size = {width, height};
+    monitor.scale_factor = scale;
+    return monitor;
 }
 
 struct LayoutCase {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,9 @@ std::vector<std::string> seed_corpus()
     std::vector<std::string> seeds;
     for (const auto& file : files) {
         std::ifstream in(file, std::ios::binary);
-        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::ostringstream content;
+        content << in.rdbuf();
+        seeds.push_back(std::move(content).str());
     }
     return seeds;
 }
