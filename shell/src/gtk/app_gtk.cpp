@@ -3,7 +3,6 @@
 
 #include "shell/log.hpp"
 
-#include <gdk/gdkx.h>
 
 #include <cstdio>
 #include <cstdlib>
