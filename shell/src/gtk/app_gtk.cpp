@@ -3,7 +3,6 @@
 
 #include "shell/log.hpp"
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
