@@ -11,6 +11,7 @@
 #include "panic.hpp"
 #include "platform.hpp"
 #include "quit_file.hpp"
+#include "send_to_bottom.hpp"
 
 #include "shell/app.hpp"
 #include "shell/url.hpp"
@@ -58,6 +59,7 @@ std::expected<void, std::string> set_up_main_window(shell::App& app, const Windo
         return std::unexpected(std::move(window.error()));
     }
     logging::info(TARGET, "detected ", platform_name(), " platform");
+    send_to_bottom::install(window->get());
     quit_file::spawn_monitor(app.handle());
     return {};
 }
