@@ -5,6 +5,7 @@ keys and send close requests, all through the ordinary X tools a person's deskto
 import os
 import re
 import select
+import shlex
 import signal
 import subprocess
 from dataclasses import dataclass
@@ -99,8 +100,12 @@ class XSession:
         bus_address = self._start_reporting(
             ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], "dbus")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus_address
-        openbox = self._spawn(["openbox", "--sm-disable"], "openbox")
-        wait_for(lambda: self._wm_ready(openbox), START_TIMEOUT,
+        # openbox runs its start-up command once it manages the screen and the windows on it;
+        # its supporting-WM property alone comes earlier than that.
+        ready_marker = self.home / "openbox-ready"
+        openbox = self._spawn(["openbox", "--sm-disable", "--startup",
+                               f"touch {shlex.quote(str(ready_marker))}"], "openbox")
+        wait_for(lambda: self._wm_ready(openbox) and ready_marker.exists(), START_TIMEOUT,
                  message="openbox to manage the screen")
         return self
 
