@@ -10,8 +10,9 @@ REPORT_SCRIPT = """
 <script>
 const documentToken = Math.random().toString(36).slice(2);
 function report(data) {
-    return fetch('/report', {method: 'POST', headers: {'Content-Type': 'application/json'},
-                             body: JSON.stringify({page: location.pathname, document: documentToken, ...data})});
+    // A beacon is delivered even when the page is being replaced (a reload, say).
+    navigator.sendBeacon('/report', JSON.stringify({page: location.pathname,
+                                                    document: documentToken, ...data}));
 }
 </script>
 """
