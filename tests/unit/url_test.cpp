@@ -199,7 +199,7 @@ TEST(Url, ReadsBrokenTextTheWayABrowserDoes)
         {"http://a/\xE2\x82", "http://a/%EF%BF%BD"},                       // truncated sequence
         {"http://a/\xED\xA0\x80", "http://a/%EF%BF%BD%EF%BF%BD%EF%BF%BD"}, // encoded surrogate
         {"http://a/\xC3\xA9?\xC3\xA9#\xC3\xA9", "http://a/%C3%A9?%C3%A9#%C3%A9"},
-        {"non-spec:\xFF x", "non-spec:%EF%BF%BD x"},
+        {"foo:\xFF x", "foo:%EF%BF%BD x"},
     };
     for (const auto& [input, href] : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(input)));
