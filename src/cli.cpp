@@ -2,6 +2,8 @@
 // and error reports it prints, and the queries on Args.
 #include "cli.hpp"
 
+#include "shell/utf8.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -39,46 +41,6 @@ constexpr std::string_view INVALID_UTF8 = "invalid UTF-8 was detected in one or 
 constexpr int HELP_STATUS = 0;
 constexpr int ERROR_STATUS = 2;
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view text)
-{
-    std::size_t index = 0;
-    while (index < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[index]);
-        if (lead < 0x80) {
-            ++index;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80; // bounds of the second byte, which rule out the invalid forms
-        unsigned char high = 0xbf;
-        if (lead >= 0xc2 && lead <= 0xdf) {
-            length = 2;
-        } else if (lead >= 0xe0 && lead <= 0xef) {
-            length = 3;
-            low = lead == 0xe0 ? 0xa0 : 0x80;
-            high = lead == 0xed ? 0x9f : 0xbf;
-        } else if (lead >= 0xf0 && lead <= 0xf4) {
-            length = 4;
-            low = lead == 0xf0 ? 0x90 : 0x80;
-            high = lead == 0xf4 ? 0x8f : 0xbf;
-        } else {
-            return false;
-        }
-        if (text.size() - index < length) {
-            return false;
-        }
-        for (std::size_t offset = 1; offset < length; ++offset) {
-            const auto byte = static_cast<unsigned char>(text[index + offset]);
-            if (byte < (offset == 1 ? low : 0x80) || byte > (offset == 1 ? high : 0xbf)) {
-                return false;
-            }
-        }
-        index += length;
-    }
-    return true;
-}
-
 // The usage line names the program as invoked; the command name stands in when that name is
 // not readable text.
 std::string program_name(std::string_view path)
@@ -87,7 +49,7 @@ std::string program_name(std::string_view path)
         path.remove_suffix(1);
     }
     const auto name = path.substr(path.find_last_of('/') + 1);
-    if (name.empty() || name == "." || name == ".." || !is_valid_utf8(name)) {
+    if (name.empty() || name == "." || name == ".." || !shell::is_valid_utf8(name)) {
         return std::string(COMMAND_NAME);
     }
     return std::string(name);
@@ -326,7 +288,7 @@ std::expected<Args, CliExit> parse_args(std::string_view program_path,
     bool options_ended = false; // after "--" every argument is positional, and none is accepted
     for (std::size_t index = 0; index < options.size(); ++index) {
         const auto argument = options[index];
-        if (!is_valid_utf8(argument)) {
+        if (!shell::is_valid_utf8(argument)) {
             return fail(INVALID_UTF8);
         }
         if (!options_ended && argument == "--") {
@@ -346,7 +308,7 @@ std::expected<Args, CliExit> parse_args(std::string_view program_path,
             value = *match->attached_value;
         } else if (index + 1 < options.size() && !looks_like_option(options[index + 1])) {
             value = options[++index];
-            if (!is_valid_utf8(value)) {
+            if (!shell::is_valid_utf8(value)) {
                 return fail(INVALID_UTF8);
             }
         } else {

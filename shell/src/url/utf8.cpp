@@ -41,6 +41,10 @@ Utf8Sequence next_utf8_sequence(std::string_view bytes)
     return {continuations + 1, true};
 }
 
+} // namespace shell::url_internal
+
+namespace shell {
+
 bool is_valid_utf8(std::string_view bytes)
 {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -48,7 +52,7 @@ bool is_valid_utf8(std::string_view bytes)
             ++i;
             continue;
         }
-        const Utf8Sequence sequence = next_utf8_sequence(bytes.substr(i));
+        const auto sequence = url_internal::next_utf8_sequence(bytes.substr(i));
         if (!sequence.valid) {
             return false;
         }
@@ -57,4 +61,4 @@ bool is_valid_utf8(std::string_view bytes)
     return true;
 }
 
-} // namespace shell::url_internal
+} // namespace shell

@@ -1,6 +1,8 @@
 // UTF-8 well-formedness, for reading arbitrary bytes as text the way a web engine does.
 #pragma once
 
+#include "shell/utf8.hpp"
+
 #include <cstddef>
 #include <string_view>
 
@@ -15,6 +17,6 @@ struct Utf8Sequence {
 // the maximal subpart that a decoder replaces by one U+FFFD.
 Utf8Sequence next_utf8_sequence(std::string_view bytes);
 
-bool is_valid_utf8(std::string_view bytes);
+using shell::is_valid_utf8;
 
 } // namespace shell::url_internal
